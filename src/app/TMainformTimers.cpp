@@ -7,6 +7,7 @@
 #include "app/EinstellungenTab.h"
 #include "app/LiveDatenTab.h"
 #include "config/TSprache.h"
+#include "desktop/ui/X11FlushBatch.h"
 #include "graph/ui/TGraphenform.h"
 #include "reports/AutoBerichtRhythm.h"
 
@@ -26,20 +27,23 @@ void TMainform::showAdapters()
     const bool showing = isVisible(); // a hidden window's grid keeps its old texts
     const std::vector<LiveGridRow> rows = showing ? liveGridRows(v, Umrechnungsfaktor, *m_sprache)
                                                   : std::vector<LiveGridRow>();
-    size_t row = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const TNic& nic = *v[i];
-        if (nic.isDfu() || (!nic.anzeigen_live && !nic.anzeigen_graph))
-            continue;
-        try {
-            if (nic.anzeigen_live && showing && row < rows.size()) {
-                writeGridRow(static_cast<int>(row), rows[row]);
-                ++row;
+    {
+        const X11FlushBatch graphs; // the graph windows' moves go to the X server in one write
+        size_t row = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const TNic& nic = *v[i];
+            if (nic.isDfu() || (!nic.anzeigen_live && !nic.anzeigen_graph))
+                continue;
+            try {
+                if (nic.anzeigen_live && showing && row < rows.size()) {
+                    writeGridRow(static_cast<int>(row), rows[row]);
+                    ++row;
+                }
+                if (nic.anzeigen_graph)
+                    feedGraph(i);
+            } catch (const std::exception&) {
+                // one entry's display failing must not stop the others
             }
-            if (nic.anzeigen_graph)
-                feedGraph(i);
-        } catch (const std::exception&) {
-            // one entry's display failing must not stop the others
         }
     }
     measurePlans(showing);
@@ -68,8 +72,10 @@ void TMainform::showDialup(const QString& status, bool ok)
             if (grid->rowCount() > 0)
                 writeGridRow(grid->rowCount() - 1, liveGridRow(entry, Umrechnungsfaktor, *m_sprache));
         }
-        if (entry.anzeigen_graph)
+        if (entry.anzeigen_graph) {
+            const X11FlushBatch graph; // joins the adapters' graphs of this tick
             feedGraph(v.size() - 1);
+        }
     } catch (const std::exception&) {
     }
 }

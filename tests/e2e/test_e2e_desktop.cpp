@@ -227,6 +227,46 @@ TEST_F(E2eDesktop, TenRestartsUnderAWindowManagerLeaveEveryWindowWhereItWas)
     }
 }
 
+// Write calls the process made so far (each writev one), from the kernel's accounting.
+qint64 writeCalls(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Every graph window moves each second; the X server gets all of a tick's drawing in one write
+// and is woken once, not once per window.
+TEST_F(E2eDesktop, TheGraphWindowsOfATickReachTheXServerInOneWrite)
+{
+    XServer x;
+    ASSERT_EQ(x.unavailable(), QString());
+    ASSERT_NO_FATAL_FAILURE(installWithLoopbackCounted()); // lo's graph window shown beside the dial-up one
+    QProcessEnvironment desktop;
+    desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    desktop.insert(QStringLiteral("DISPLAY"), x.display());
+    desktop.insert(QStringLiteral("NETZPEGEL_CACHE_INTERVAL_MS"), QStringLiteral("600000")); // no file writes
+    ProgramRun run(sandbox, home.folder(), QStringLiteral(NETZPEGEL_EXE), desktop);
+    ASSERT_TRUE(run.waitUntilReady()) << qPrintable(run.errorOutput());
+    for (const QString& graph : {QStringLiteral("lo (00:00:00:00:00:00)"), QStringLiteral("DFÜ-Verbindung")})
+        ASSERT_TRUE(run.waitUntil([&] { return x.window(graph).viewable; })) << qPrintable(graph);
+    ASSERT_TRUE(run.runFor(3000)); // shown, painted and placed
+
+    constexpr int kSeconds = 8;
+    const qint64 before = writeCalls(run.pid());
+    ASSERT_GE(before, 0) << "no write accounting in /proc";
+    ASSERT_TRUE(run.runFor(kSeconds * 1000));
+    const qint64 writes = writeCalls(run.pid()) - before;
+    EXPECT_GE(writes, kSeconds - 2) << "the held drawing is sent each tick";
+    EXPECT_LE(writes, kSeconds * 3 / 2) << "a write per window would be two per tick";
+    ASSERT_TRUE(run.terminate());
+    EXPECT_TRUE(run.exitedCleanly()) << qPrintable(run.errorOutput());
+}
+
 // A desktop as a Wayland session with XWayland has it (no compositor: only the variables), whose
 // panel starts after the program: frames, the icon, the taskbar hint, tray clicks and F1.
 TEST_F(E2eDesktop, OnAWaylandSessionWithALatePanelTheWindowsBehaveAsOnX11)
