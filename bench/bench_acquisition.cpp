@@ -1,3 +1,4 @@
+#include "acquisition/LiveGridTexts.h"
 #include "acquisition/NetlinkInterfaceTable.h"
 #include "acquisition/NicSampling.h"
 #include "acquisition/TNic.h"
@@ -213,13 +214,14 @@ void BM_NicEngineTick(benchmark::State& state)
     TSprache sprache;
     sprache.Laden(QStringLiteral("deutsch.lan"));
     InterfaceSampler sampler;
+    LiveGridTexts texts;
     const int base = 1024;
     for (auto _ : state) {
         if (!sampler.sample(table, v)) {
             state.SkipWithError("link dump failed");
             break;
         }
-        const std::vector<LiveGridRow> grid = liveGridRows(v, base, sprache);
+        const std::vector<LiveGridRow> grid = texts.rows(v, base, sprache);
         benchmark::DoNotOptimize(grid.data());
     }
     state.counters["links"] = static_cast<double>(v.size());

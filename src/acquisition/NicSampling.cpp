@@ -1,7 +1,6 @@
 #include "acquisition/NicSampling.h"
 
 #include "acquisition/TNic.h"
-#include "config/QuantityFormat.h"
 
 #include <algorithm>
 
@@ -43,30 +42,6 @@ void feedRow(TNic& nic, const IfRow& row)
 {
     nic.set_wert_received(static_cast<long double>(row.inOctets));
     nic.set_wert_send(static_cast<long double>(row.outOctets));
-}
-
-LiveGridRow liveGridRow(const TNic& nic, const int& base, const TSprache& sprache)
-{
-    LiveGridRow row;
-    row.cells[0] = nic.Name;
-    row.cells[1] = FormatQuantity(nic.get_rate_send(), base, sprache);
-    row.cells[2] = FormatQuantity(nic.get_rate_received(), base, sprache);
-    row.cells[3] = FormatQuantity(nic.get_gesamt_send(), base, sprache);
-    row.cells[4] = FormatQuantity(nic.get_gesamt_received(), base, sprache);
-    row.cells[5] = nic.Index;
-    return row;
-}
-
-std::vector<LiveGridRow> liveGridRows(const std::vector<TNic*>& v, const int& base,
-                                      const TSprache& sprache)
-{
-    std::vector<LiveGridRow> out;
-    for (const TNic* nic : v) {
-        if (!nic || !nic->anzeigen_live || nic->isDfu())
-            continue;
-        out.push_back(liveGridRow(*nic, base, sprache));
-    }
-    return out;
 }
 
 int liveGridRowCount(const std::vector<TNic*>& v)

@@ -30,20 +30,5 @@ private:
 // One sample of an entry from its row: received first, then send.
 void feedRow(TNic& nic, const IfRow& row);
 
-// Texts of one live grid data row: Name, rate send, rate received, total send,
-// total received, Index.
-struct LiveGridRow
-{
-    QString cells[6];
-};
-
-// The six texts of one entry's grid row.
-LiveGridRow liveGridRow(const TNic& nic, const int& base, const TSprache& sprache);
-
-// Data rows the adapter engine writes: every adapter (not the dial-up entry)
-// shown in the live grid, in the order of v.
-std::vector<LiveGridRow> liveGridRows(const std::vector<TNic*>& v, const int& base,
-                                      const TSprache& sprache);
-
 // Rows of the live grid: the header plus every entry shown there, dial-up included.
 int liveGridRowCount(const std::vector<TNic*>& v);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/LiveGridTexts.h"
 #include "acquisition/TNic.h"
 #include "app/TabContext.h"
 #include "base/MessageSink.h"
@@ -45,7 +46,6 @@ class UrlOpener;
 class WindowBehaviour;
 class UpdateService;
 struct IfRow;
-struct LiveGridRow;
 
 // The system interfaces the main window works through; the program passes the
 // Linux implementations, tests pass fakes. Not owned.
@@ -247,6 +247,7 @@ private:
 
     const std::vector<TNic*>& v; // the engine's entries
     std::vector<TGraphenform*> g;
+    LiveGridTexts m_gridTexts;
     std::unique_ptr<TVerInfo> m_verInfo;
     Einstellungen m_einstellungen;
     Berichte m_berichte;

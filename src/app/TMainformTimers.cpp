@@ -25,7 +25,7 @@ void TMainform::NicEngineTimer()
 void TMainform::showAdapters()
 {
     const bool showing = isVisible(); // a hidden window's grid keeps its old texts
-    const std::vector<LiveGridRow> rows = showing ? liveGridRows(v, Umrechnungsfaktor, *m_sprache)
+    const std::vector<LiveGridRow> rows = showing ? m_gridTexts.rows(v, Umrechnungsfaktor, *m_sprache)
                                                   : std::vector<LiveGridRow>();
     {
         const X11FlushBatch graphs; // the graph windows' moves go to the X server in one write
@@ -69,8 +69,9 @@ void TMainform::showDialup(const QString& status, bool ok)
         if (entry.anzeigen_live && isVisible()) {
             if (grid->rowCount() == 0)
                 RefreshLiveGridRows();
-            if (grid->rowCount() > 0)
-                writeGridRow(grid->rowCount() - 1, liveGridRow(entry, Umrechnungsfaktor, *m_sprache));
+            const int last = grid->rowCount() - 1;
+            if (last >= 0)
+                writeGridRow(last, m_gridTexts.row(static_cast<size_t>(last), entry, Umrechnungsfaktor, *m_sprache));
         }
         if (entry.anzeigen_graph) {
             const X11FlushBatch graph; // joins the adapters' graphs of this tick

@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr const char* kKeys[] = {
+constexpr const char* kFieldKeys[] = {
     "CompanyName",     "FileDescription", "FileVersion", "InternalName",
     "LegalCopyright",  "LegalTrademarks", "OriginalFilename", "ProductName",
     "ProductVersion",  "Comments",        "SpecialBuild",
 };
-static_assert(std::size(kKeys) == 11, "one key per text field, in field order");
+static_assert(std::size(kFieldKeys) == 11, "one key per text field, in field order");
 
 bool isRunningExecutable(const QString& path)
 {
@@ -117,7 +117,7 @@ bool TVerInfo::readResource(const QByteArray& data)
     for (size_t i = 0; i < m_texts.size(); ++i) {
         std::optional<QString> value;
         if (translation)
-            value = query(doc, table + QLatin1Char('\\') + QLatin1String(kKeys[i]));
+            value = query(doc, table + QLatin1Char('\\') + QLatin1String(kFieldKeys[i]));
         m_texts[i] = value.value_or(QString());
     }
     return true;

@@ -1,3 +1,4 @@
+#include "acquisition/LiveGridTexts.h"
 #include "acquisition/NicSampling.h"
 #include "acquisition/TNic.h"
 #include "config/TSprache.h"
@@ -286,7 +287,8 @@ TEST_F(NicSamplingTest, LiveGridTextsForTwoTicks)
     ASSERT_TRUE(sample());
     using Row = std::array<QString, 6>;
     auto cells = [](const LiveGridRow& r) { return Row{r.cells[0], r.cells[1], r.cells[2], r.cells[3], r.cells[4], r.cells[5]}; };
-    std::vector<LiveGridRow> rows = liveGridRows(v, 1000, sprache);
+    LiveGridTexts texts; // kept across ticks, as the window keeps it
+    std::vector<LiveGridRow> rows = texts.rows(v, 1000, sprache);
     ASSERT_EQ(rows.size(), 2u) << "eth0 is not live, the dial-up entry has a row of its own";
     // Name, send rate, receive rate, send total, receive total, ID.
     EXPECT_EQ(cells(rows[0]), (Row{"lo", "300.00 B", "1.50 KB", "300.00 B", "1.50 KB", "00000001"}));
@@ -295,10 +297,24 @@ TEST_F(NicSamplingTest, LiveGridTextsForTwoTicks)
     table.addOctets(1, 4000, 9000);
     table.addOctets(3, 3000000, 123456);
     ASSERT_TRUE(sample());
-    rows = liveGridRows(v, 1024, sprache);
+    rows = texts.rows(v, 1024, sprache);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(cells(rows[0]), (Row{"lo", "8.79 KiB", "3.91 KiB", "9.08 KiB", "5.37 KiB", "00000001"}));
     EXPECT_EQ(cells(rows[1]), (Row{"wlan0", "120.56 KiB", "2.86 MiB", "120.57 KiB", "4.81 MiB", "00000003"}));
+
+    // Texts kept for unchanged figures must still follow what else they are made of.
+    // The same unit names in both lists: only the base tells 2048 B apart.
+    home.write("same.lan", "[Quantities_1000]\n0=B\n1=KB\n2=MB\n[Quantities_1024]\n0=B\n1=KB\n2=MB\n");
+    ASSERT_TRUE(sprache.Laden("same.lan")); // loaded anew in place, as the settings page does
+    rows = texts.rows(v, 1024, sprache);
+    EXPECT_EQ(cells(rows[0]), (Row{"lo", "8.79 KB", "3.91 KB", "9.08 KB", "5.37 KB", "00000001"}));
+    rows = texts.rows(v, 1000, sprache);
+    EXPECT_EQ(cells(rows[0]), (Row{"lo", "9.00 KB", "4.00 KB", "9.30 KB", "5.50 KB", "00000001"}));
+    // Another entry in the row (lo hidden): its own texts, not the row's last ones.
+    v[0]->anzeigen_live = false;
+    rows = texts.rows(v, 1000, sprache);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(cells(rows[0]), (Row{"wlan0", "123.46 KB", "3.00 MB", "123.46 KB", "5.05 MB", "00000003"}));
 }
 
 TEST(LiveGridRowCount, HeaderPlusEveryLiveEntry)
