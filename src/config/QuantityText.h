@@ -10,7 +10,14 @@ class TSprache;
 class QuantityText
 {
 public:
-    const QString& of(long double value, const int& base, const TSprache& sprache);
+    // Makes the text again where needed; true when it changed.
+    bool update(long double value, const int& base, const TSprache& sprache);
+    const QString& text() const { return m_text; }
+    const QString& of(long double value, const int& base, const TSprache& sprache)
+    {
+        update(value, base, sprache);
+        return m_text;
+    }
 
 private:
     bool m_made = false;

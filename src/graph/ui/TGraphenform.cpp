@@ -201,14 +201,15 @@ void TGraphenform::copyTo(TNic& nic) const
 
 void TGraphenform::feed(const TNic& nic, const int& base, const TSprache& sprache)
 {
-    const std::array<long double, 4> figures{nic.get_rate_send(), nic.get_rate_received(), nic.get_gesamt_send(),
-                                             nic.get_gesamt_received()};
-    if (!m_textsCurrent || figures != m_figures || base != m_base || &sprache != m_sprache) {
-        m_ratesText = ulDl(FormatQuantity(figures[0], base, sprache), FormatQuantity(figures[1], base, sprache));
-        m_totalsText = ulDl(FormatQuantity(figures[2], base, sprache), FormatQuantity(figures[3], base, sprache));
-        m_figures = figures;
-        m_textsCurrent = true;
-    }
+    std::array<QuantityText, 4>& q = m_quantities;
+    const bool sendRate = q[0].update(nic.get_rate_send(), base, sprache);
+    const bool receivedRate = q[1].update(nic.get_rate_received(), base, sprache);
+    const bool sendTotal = q[2].update(nic.get_gesamt_send(), base, sprache);
+    const bool receivedTotal = q[3].update(nic.get_gesamt_received(), base, sprache);
+    if (sendRate || receivedRate)
+        m_ratesText = ulDl(q[0].text(), q[1].text());
+    if (sendTotal || receivedTotal)
+        m_totalsText = ulDl(q[2].text(), q[3].text());
     m_base = base;
     m_sprache = &sprache;
     TPerformanceGraph& g = graph();
@@ -226,7 +227,6 @@ void TGraphenform::feed(const TNic& nic, const int& base, const TSprache& sprach
 void TGraphenform::SpracheAnwenden(const TSprache& sprache)
 {
     m_sprache = &sprache;
-    m_textsCurrent = false; // the units may be named anew
     const QString graphenform = QStringLiteral("Graphenform");
     const QString tab = QStringLiteral("TabSheet2");
     Vordergrund1->setText(sprache.text(graphenform, QStringLiteral("Vordergrund1")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/QuantityText.h"
 #include "graph/TPerformanceGraph.h"
 #include "graph/ui/PerformanceGraphWidget.h"
 #include "graph/ui/WinColorDialog.h"
@@ -133,10 +134,9 @@ private:
     TNic* m_nic = nullptr;
     const TSprache* m_sprache = nullptr;
     int m_base = 1000;
-    // The rates and totals the status bar texts were made from: an idle adapter's texts are
-    // not formatted again every second.
-    std::array<long double, 4> m_figures{};
-    bool m_textsCurrent = false;
+    // Send and receive rate, send and receive total: an idle adapter's status bar texts are not
+    // made again every second.
+    std::array<QuantityText, 4> m_quantities;
     QString m_ratesText;
     QString m_totalsText;
     bool m_translucent = false;
