@@ -227,18 +227,6 @@ TEST_F(E2eDesktop, TenRestartsUnderAWindowManagerLeaveEveryWindowWhereItWas)
     }
 }
 
-// Write calls the process made so far (each writev one), from the kernel's accounting.
-qint64 writeCalls(qint64 pid)
-{
-    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("syscw:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
 // Every graph window moves each second; the X server gets all of a tick's drawing in one write
 // and is woken once, not once per window.
 TEST_F(E2eDesktop, TheGraphWindowsOfATickReachTheXServerInOneWrite)
@@ -257,10 +245,10 @@ TEST_F(E2eDesktop, TheGraphWindowsOfATickReachTheXServerInOneWrite)
     ASSERT_TRUE(run.runFor(3000)); // shown, painted and placed
 
     constexpr int kSeconds = 8;
-    const qint64 before = writeCalls(run.pid());
+    const qint64 before = run.writeCalls();
     ASSERT_GE(before, 0) << "no write accounting in /proc";
     ASSERT_TRUE(run.runFor(kSeconds * 1000));
-    const qint64 writes = writeCalls(run.pid()) - before;
+    const qint64 writes = run.writeCalls() - before;
     EXPECT_GE(writes, kSeconds - 2) << "the held drawing is sent each tick";
     EXPECT_LE(writes, kSeconds * 3 / 2) << "a write per window would be two per tick";
     ASSERT_TRUE(run.terminate());

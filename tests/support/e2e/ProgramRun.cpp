@@ -144,3 +144,14 @@ bool ProgramRun::hasMapped(const QString& name) const
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid()));
     return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(name);
 }
+
+qint64 ProgramRun::writeCalls() const
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid()));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}

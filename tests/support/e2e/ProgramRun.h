@@ -47,6 +47,9 @@ public:
     QString errorOutput();
     // Whether the running program has a file mapped whose path contains `name` (a library it loaded).
     bool hasMapped(const QString& name) const;
+    // Write calls the running program made so far (a writev is one), from the kernel's accounting;
+    // -1 when it cannot be read.
+    qint64 writeCalls() const;
 
 private:
     bool pause(); // false when the program has ended meanwhile
