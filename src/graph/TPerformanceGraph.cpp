@@ -161,7 +161,7 @@ void TPerformanceGraph::Update()
 const QImage& TPerformanceGraph::Paint()
 {
     const bool ringFits = HistorySize() == GetBandCount() + 2;
-    const bool imageFits = m_image.width() == m_width && m_image.height() == m_height;
+    const bool imageFits = image().width() == m_width && image().height() == m_height;
     if (!ringFits || !imageFits) {
         // The ring is checked on its own: a property change may already have
         // redrawn the image at the new size with the old ring.
@@ -169,20 +169,21 @@ const QImage& TPerformanceGraph::Paint()
             ReallocHistory();
         Replay();
     }
-    return m_image;
+    return image();
 }
 
 void TPerformanceGraph::Initialize(int firstGridX)
 {
-    if (m_image.width() != m_width || m_image.height() != m_height)
-        m_image = QImage(m_width, m_height, QImage::Format_RGB32);
-    RasterOps::fillRect(m_image, {0, 0, m_width, m_height}, winColorToRgb(m_backColor));
+    if (image().width() != m_width || image().height() != m_height)
+        m_picture.resize(m_width, m_height);
+    QImage& canvas = m_picture.canvas();
+    RasterOps::fillRect(canvas, {0, 0, m_width, m_height}, winColorToRgb(m_backColor));
     if (m_gridlines) {
         const QRgb fore = winColorToRgb(m_foreColor);
         drawHorizontalGrid(0, m_width);
         int x = firstGridX;
         for (; x < m_width; x += m_gridSize)
-            RasterOps::line(m_image, x, 0, x, m_height, fore);
+            RasterOps::line(canvas, x, 0, x, m_height, fore);
         m_gridPhase = x - m_width;
     }
     setRectangles();
@@ -191,8 +192,9 @@ void TPerformanceGraph::Initialize(int firstGridX)
 void TPerformanceGraph::ScrollGraph()
 {
     // The scroll source is the whole picture less the new strip, which is filled next.
-    RasterOps::shiftLeft(m_image, m_stepSize);
-    RasterOps::fillRect(m_image, m_newStrip, winColorToRgb(m_backColor));
+    m_picture.shiftLeft(m_stepSize);
+    QImage& canvas = m_picture.canvas();
+    RasterOps::fillRect(canvas, m_newStrip, winColorToRgb(m_backColor));
     if (!m_gridlines)
         return;
     drawHorizontalGrid(m_newStrip.left, m_newStrip.right);
@@ -202,7 +204,7 @@ void TPerformanceGraph::ScrollGraph()
     const QRgb fore = winColorToRgb(m_foreColor);
     while (m_gridPhase < 0) {
         const int x = m_width + m_gridPhase;
-        RasterOps::line(m_image, x, 0, x, m_height, fore);
+        RasterOps::line(canvas, x, 0, x, m_height, fore);
         m_gridPhase += m_gridSize;
     }
 }
@@ -241,7 +243,7 @@ void TPerformanceGraph::PaintBar(uint32_t color, int64_t base, int64_t height)
     if (h == 0)
         return;
     // h + 1 pixels tall, so a value equal to the scale fills the whole height.
-    RasterOps::fillRect(m_image, {m_newStrip.left, m_height - hb - h - 1, m_newStrip.right, m_height - hb},
+    RasterOps::fillRect(m_picture.canvas(), {m_newStrip.left, m_height - hb - h - 1, m_newStrip.right, m_height - hb},
                         winColorToRgb(color));
 }
 
@@ -251,7 +253,7 @@ void TPerformanceGraph::PaintLine(uint32_t color, int64_t from, int64_t to)
         return;
     const int y1 = m_height - pixelsFor(static_cast<double>(m_height) * from / m_scale);
     const int y2 = m_height - pixelsFor(static_cast<double>(m_height) * to / m_scale);
-    RasterOps::line(m_image, m_newStrip.left, y1, m_newStrip.right, y2, winColorToRgb(color));
+    RasterOps::line(m_picture.canvas(), m_newStrip.left, y1, m_newStrip.right, y2, winColorToRgb(color));
 }
 
 void TPerformanceGraph::Replay()
@@ -313,7 +315,7 @@ void TPerformanceGraph::drawHorizontalGrid(int left, int right)
 {
     const QRgb fore = winColorToRgb(m_foreColor);
     for (int y = m_gridSize; y < m_height; y += m_gridSize)
-        RasterOps::line(m_image, left, y, right, y, fore);
+        RasterOps::line(m_picture.canvas(), left, y, right, y, fore);
 }
 
 void TPerformanceGraph::repaint()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/RasterOps.h"
+#include "graph/SlidingImage.h"
 
 #include <QImage>
 
@@ -73,7 +74,7 @@ public:
 
     // The image to copy onto the control; brought to the control's size first.
     const QImage& Paint();
-    const QImage& image() const { return m_image; }
+    const QImage& image() const { return m_picture.image(); }
 
     // Drawing steps, public so that each can be checked on its own.
     void Initialize(int firstGridX);
@@ -120,7 +121,7 @@ private:
     int m_width = 100;
     int m_height = 100;
 
-    QImage m_image;
+    SlidingImage m_picture;
     std::vector<HistoryColumn> m_history;
     int m_currentY = 0;
     int m_oldestY = 1;

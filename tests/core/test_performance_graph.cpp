@@ -7,6 +7,8 @@
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -261,6 +263,27 @@ TEST(PerformanceGraph, ScrolledPictureEqualsFullRedraw)
         for (int x = 100 % c.step; x < 100; ++x)
             ASSERT_TRUE(columnsEqual(g.image(), x, scrolled, x)) << "step " << c.step << " x " << x;
     }
+}
+
+TEST(PerformanceGraph, ACopyOfThePictureKeepsWhatItShowed)
+{
+    // The picture slides over a wider buffer; a copy a caller took must not slide with it,
+    // nor lose its pixels when the graph takes a new size.
+    TPerformanceGraph g;
+    g.SetGraphKind(pgBar);
+    g.SetGradient(1000);
+    std::vector<std::pair<QImage, QImage>> copies; // as taken, and deep
+    for (int i = 0; i < 120; ++i) {
+        addColumn(g, {{kRed, (i * 37) % 900}});
+        if (i % 10 == 0)
+            copies.emplace_back(g.image(), g.image().copy());
+    }
+    g.SetBackColor(0x202020); // drawn whole again
+    copies.emplace_back(g.image(), g.image().copy());
+    g.SetSize(60, 40);
+    addColumn(g, {{kRed, 500}});
+    for (size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(copies[i].first, copies[i].second) << "copy " << i;
 }
 
 TEST(PerformanceGraph, GridScrollsWithTheDataAndKeepsItsPlaceOnRedraw)
