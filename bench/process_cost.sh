@@ -23,6 +23,10 @@
 # include perf's own cost); PROFILE_GRAPH="--call-graph dwarf" gives whole stacks,
 # PROFILE_FREQ the samples per second (10000).
 #
+# FLOOR=1 then runs a process that does nothing but wake once a second for the same time
+# and prints its CPU per wake: what this machine charges for merely waking, the floor
+# beneath every figure above.
+#
 # When vnstatd is installed, one runs afterwards for the same time on the same
 # adapters, and its CPU per poll and the monitor's ratio to it are printed last.
 set -euo pipefail
@@ -175,6 +179,19 @@ awk -v t="$(cpu_between "$before" "$after")" -v x="$(cpu_between "$xbefore" "$xa
   printf "resident memory: %.1f MiB (peak %.1f MiB)\n", rss / 1024, hwm / 1024
 }'
 monitor_ns=$(cpu_between "$before" "$after")
+
+if [ -n "${FLOOR:-}" ]; then
+  perl -e 'sleep 1 while 1' &
+  pid=$!
+  sleep "$warmup"
+  before=$(thread_ns "$pid")
+  sleep "$seconds"
+  after=$(thread_ns "$pid")
+  stop
+  awk -v t="$(cpu_between "$before" "$after")" -v m="$monitor_ns" -v s="$seconds" 'BEGIN {
+    printf "a process that only wakes once a second: cpu per wake %.3f ms (the monitor per sample is %.1f times that)\n", t / 1e6 / s, (t > 0 ? m / t : 0)
+  }'
+fi
 
 # The counting daemon beside it, polling the same adapters for the same time.
 command -v vnstatd >/dev/null || exit 0
