@@ -19,6 +19,9 @@
 # (Xvfb with openbox) instead of offscreen, as on a desktop, and also prints the
 # X server's CPU per sample.
 #
+# WARMUP=s (5) is waited after the start before measuring; 65 leaves out the first minute,
+# in which a program without a notification area asks for one every 2 s.
+#
 # PROFILE=FILE records the measured seconds with perf into FILE (the figures then
 # include perf's own cost); PROFILE_GRAPH="--call-graph dwarf" gives whole stacks,
 # PROFILE_FREQ the samples per second (10000).
@@ -38,7 +41,8 @@ shown=${SHOWN:-all}
 mode=${MODE:-window}
 adapters=${ADAPTERS:-}
 display_mode=${DISPLAY_MODE:-offscreen}
-warmup=5
+warmup=${WARMUP:-5}
+settle=5 # for the processes beside it
 
 [ -x "$exe" ] || { echo "no executable at $exe (build a release tree first)" >&2; exit 1; }
 command -v sqlite3 >/dev/null || { echo "sqlite3 is needed" >&2; exit 1; }
@@ -114,11 +118,12 @@ stop() {
   pid=""
 }
 
-# Each thread's nanoseconds on a CPU (user and system), one "thread ns" line each.
+# Each thread's nanoseconds on a CPU (user and system) and times it was put on one, one
+# "thread ns runs" line each.
 thread_ns() {
   for f in /proc/"$1"/task/*/schedstat; do
     t=${f%/schedstat}
-    read -r ns _ < "$f" 2>/dev/null && echo "${t##*/} $ns"
+    read -r ns _ runs < "$f" 2>/dev/null && echo "${t##*/} $ns $runs"
   done
   true
 }
@@ -127,6 +132,12 @@ thread_ns() {
 # (Qt's idle pool threads end after 30 s) would otherwise take its whole past out of the sum.
 cpu_between() {
   awk 'NR == FNR { was[$1] = $2; next } { ns += $2 - ($1 in was ? was[$1] : 0) } END { printf "%d", ns }' \
+    <(echo "$1") <(echo "$2")
+}
+
+# Times the threads were put on a CPU in between: the process's wakes.
+runs_between() {
+  awk 'NR == FNR { was[$1] = $3; next } { n += $3 - ($1 in was ? was[$1] : 0) } END { printf "%d", n }' \
     <(echo "$1") <(echo "$2")
 }
 
@@ -171,10 +182,10 @@ hwm_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
 stop
 
 [ "$mode" = service ] && display_mode=none
-awk -v t="$(cpu_between "$before" "$after")" -v x="$(cpu_between "$xbefore" "$xafter")" -v s="$seconds" -v rss="$rss_kib" -v hwm="$hwm_kib" \
+awk -v t="$(cpu_between "$before" "$after")" -v w="$(runs_between "$before" "$after")" -v x="$(cpu_between "$xbefore" "$xafter")" -v s="$seconds" -v rss="$rss_kib" -v hwm="$hwm_kib" \
     -v n="$entries" -v shown="$shown" -v mode="$mode" -v dm="$display_mode" 'BEGIN {
   printf "mode: %s (display %s), entries: %d (%s shown), samples: %d at 1 s\n", mode, dm, n, shown, s
-  printf "cpu per sample: %.3f ms (%.3f s in %d s)\n", t / 1e6 / s, t / 1e9, s
+  printf "cpu per sample: %.3f ms (%.3f s in %d s), wakes per second: %.2f\n", t / 1e6 / s, t / 1e9, s, w / s
   if (dm == "x11") printf "X server cpu per sample: %.3f ms\n", x / 1e6 / s
   printf "resident memory: %.1f MiB (peak %.1f MiB)\n", rss / 1024, hwm / 1024
 }'
@@ -183,7 +194,7 @@ monitor_ns=$(cpu_between "$before" "$after")
 if [ -n "${FLOOR:-}" ]; then
   perl -e 'sleep 1 while 1' &
   pid=$!
-  sleep "$warmup"
+  sleep "$settle"
   before=$(thread_ns "$pid")
   sleep "$seconds"
   after=$(thread_ns "$pid")
@@ -204,7 +215,7 @@ vrun=(vnstatd -n --alwaysadd --config "$home/vnstat.conf")
 [ -z "$netns" ] || vrun=(ip netns exec "$netns" "${vrun[@]}")
 "${vrun[@]}" >/dev/null 2>&1 &
 pid=$!
-sleep "$warmup"
+sleep "$settle"
 kill -0 "$pid" 2>/dev/null || { echo "vnstatd ended at start" >&2; exit 0; }
 before=$(thread_ns "$pid")
 sleep "$seconds"
